@@ -1,0 +1,329 @@
+// The `nubase` tool, run as a program: exit codes, output and errors of every command, with
+// QuickTime and MP4 files written by the test itself.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tools/nubase/movie_writer.hpp"
+#include "nubase/buffer.hpp"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct result {
+    int code;  // exit code, or 128 + signal
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Tool : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nubase-tool-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override {
+        for (const char* name : {"stdin", "stdout", "stderr", "clip.mov", "video.mov", "good.mov",
+                                 "text.mov", "cut.mov", "data.bin", "es.bin"}) {
+            std::remove(path(name).c_str());
+        }
+        rmdir(dir.c_str());
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+    std::string write(const std::string& name, const nubase::buffer& bytes) const {
+        return write(name, std::string(bytes.data(), bytes.data() + bytes.size()));
+    }
+
+    // Runs the tool with `args`, standard input from `input`; output captured through files.
+    result run(const std::vector<std::string>& args, const std::string& input = "") const {
+        const std::string in = write("stdin", input), out = path("stdout"), err = path("stderr");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in_fd = open(in.c_str(), O_RDONLY);
+            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in_fd, 0);
+            dup2(out_fd, 1);
+            dup2(err_fd, 2);
+            std::vector<char*> argv{const_cast<char*>(NUBASE_TOOL_PATH)};
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(NUBASE_TOOL_PATH, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return {code, slurp(out), slurp(err)};
+    }
+
+    std::string dir;
+};
+
+// Expected labels worked out by hand: at 29.97 drop-frame a minute holds 1798 frames except
+// every tenth (1800), ten minutes 17982, an hour 107892.
+TEST_F(Tool, ProbeReadsTheFirstTimecodeSample) {
+    using nubase_tool::movie_spec;
+    struct row {
+        const char* what;
+        movie_spec spec;
+        std::string expected;
+    };
+    const auto spec = [](std::uint32_t scale, std::uint32_t duration, unsigned fps, bool drop,
+                         std::uint32_t frame) {
+        movie_spec s;
+        s.time_scale = scale;
+        s.frame_duration = duration;
+        s.number_of_frames = fps;
+        s.drop_frame = drop;
+        s.first_frame = frame;
+        return s;
+    };
+    movie_spec co64 = spec(30000, 1001, 30, true, 1800);
+    co64.chunk_offsets_64 = true;
+    movie_spec media_first = spec(30000, 1001, 30, true, 1799);
+    media_first.movie_first = false;
+    movie_spec mp4 = spec(60000, 1001, 60, true, 215784);
+    mp4.mp4 = true;
+    mp4.large_media_size = true;
+    mp4.movie_first = false;
+    const row rows[] = {
+        {"29.97 drop", spec(30000, 1001, 30, true, 107892), "01:00:00;00 29.97 fps drop-frame"},
+        {"tenth minute", spec(30000, 1001, 30, true, 17982), "00:10:00;00 29.97 fps drop-frame"},
+        {"co64, first dropped minute", co64, "00:01:00;02 29.97 fps drop-frame"},
+        {"media first", media_first, "00:00:59;29 29.97 fps drop-frame"},
+        {"59.94 mp4, 64-bit mdat", mp4, "01:00:00;00 59.94 fps drop-frame"},
+        {"29.97 non-drop", spec(30000, 1001, 30, false, 107892), "00:59:56:12 29.97 fps non-drop"},
+        {"23.976", spec(24000, 1001, 24, false, 86400), "01:00:00:00 23.976 fps non-drop"},
+        {"25", spec(25, 1, 25, false, 90000 * 25 + 24), "25:00:00:24 25 fps non-drop"},
+        {"hours unwrapped", spec(30000, 1001, 30, true, 107892 * 25),
+         "25:00:00;00 29.97 fps drop-frame"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string file = write("clip.mov", nubase_tool::write_movie(r.spec));
+        const result got = run({"probe", file});
+        EXPECT_EQ(0, got.code) << got.err;
+        EXPECT_EQ(file + ": " + r.expected + "\n", got.out);
+        EXPECT_EQ("", got.err);
+    }
+}
+
+TEST_F(Tool, ProbeReportsMissingTracksAndBrokenFiles) {
+    nubase_tool::movie_spec plain;
+    plain.timecode_track = false;
+    const std::string no_track = write("video.mov", nubase_tool::write_movie(plain));
+    const std::string good = write("good.mov", nubase_tool::write_movie({}));
+    result got = run({"probe", no_track});
+    EXPECT_EQ(1, got.code);
+    EXPECT_EQ(no_track + ": no timecode track\n", got.out);
+
+    got = run({"probe", path("missing.mov")});
+    EXPECT_EQ(2, got.code);
+    EXPECT_THAT(got.err, StartsWith("*** " + path("missing.mov") + ": "));
+    EXPECT_THAT(got.err, HasSubstr("No such file"));
+
+    got = run({"probe", write("text.mov", std::string("just some text, not a movie\n"))});
+    EXPECT_EQ(2, got.code);
+    EXPECT_THAT(got.err, HasSubstr("malformed file: not a QuickTime or MP4 file"));
+
+    // The worst of several files decides the exit status.
+    EXPECT_EQ(2, run({"probe", good, no_track, path("missing.mov")}).code);
+}
+
+TEST_F(Tool, ProbeSurvivesEveryTruncation) {
+    for (bool movie_first : {true, false}) {
+        nubase_tool::movie_spec spec;
+        spec.movie_first = movie_first;
+        const nubase::buffer movie = nubase_tool::write_movie(spec);
+        const std::string bytes(movie.data(), movie.data() + movie.size());
+        for (std::size_t size = 0; size < bytes.size(); size += 5) {
+            SCOPED_TRACE(size);
+            const std::string file = write("cut.mov", bytes.substr(0, size));
+            const result got = run({"probe", file});
+            ASSERT_LE(got.code, 2) << got.err;
+            // Media data cut short after the timecode sample loses nothing the probe needs.
+            if (got.code == 0) {
+                EXPECT_EQ(file + ": 01:00:00;00 29.97 fps drop-frame\n", got.out);
+            }
+            if (got.code == 2) {
+                EXPECT_THAT(got.err, StartsWith("*** "));
+                EXPECT_EQ(1, std::count(got.err.begin(), got.err.end(), '\n')) << got.err;
+            }
+        }
+    }
+}
+
+TEST_F(Tool, TimecodeCalculator) {
+    struct row {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+    };
+    const row rows[] = {
+        {{"tc", "00:00:59;29", "--add", "1"}, 0, "00:01:00;02\n"},
+        {{"tc", "00:01:00;02", "--sub", "1", "--frames"}, 0, "00:00:59;29\nframes 1799\n"},
+        {{"tc", "00:09:59;29", "--rate", "29.97", "--add", "1"}, 0, "00:10:00;00\n"},
+        {{"tc", "00:00:00;00", "--add", "107892"}, 0, "01:00:00;00\n"},
+        {{"tc", "00:00:00;00", "--rate", "59.94", "--add", "3600"}, 0, "00:01:00;04\n"},
+        {{"tc", "01:00:00:00", "--rate", "25", "--frames", "--tmcd"},
+         0,
+         "01:00:00:00\nframes 90000\ntmcd 0x01000000\n"},
+        {{"tc", "01:00:00:00", "--rate", "29.97", "--frames"}, 0, "01:00:00:00\nframes 108000\n"},
+        {{"tc", "00:00:00:00", "--rate", "23.976", "--add", "24"}, 0, "00:00:01:00\n"},
+        {{"tc", "--from-frames", "17982", "--rate", "29.97"}, 0, "00:10:00;00\n"},
+        {{"tc", "--from-tmcd", "0x01020380"}, 0, "01:02:03;00\n"},
+        {{"tc", "--from-tmcd", "01020304", "--rate", "25"}, 0, "01:02:03:04\n"},
+        {{"tc", "23:59:59:24", "--add", "1"}, 0, "24:00:00:00\n"},
+        {{"tc", "00:01:00;00"}, 2, ""},
+        {{"tc", "00:00:00:25"}, 2, ""},
+        {{"tc", "00:00:00:00", "--rate", "12"}, 2, ""},
+        {{"tc", "00:00:01:00", "--sub", "26"}, 2, ""},
+        {{"tc", "bad"}, 2, ""},
+        {{"tc", "--bogus"}, 2, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.args));
+        const result got = run(r.args);
+        EXPECT_EQ(r.code, got.code) << got.err;
+        EXPECT_EQ(r.out, got.out);
+        if (r.code == 2) {
+            EXPECT_THAT(got.err, StartsWith("*** "));
+        }
+    }
+}
+
+TEST_F(Tool, UrlShowsPartsAndWindowsForms) {
+    result got = run({"url", "rel/a b.mov", "--base", "/media"});
+    EXPECT_EQ(0, got.code) << got.err;
+    EXPECT_THAT(got.out, HasSubstr("url       file:/media/rel/a%20b.mov\n"));
+    EXPECT_THAT(got.out, HasSubstr("scheme    file\n"));
+    EXPECT_THAT(got.out, HasSubstr("native    /media/rel/a b.mov\n"));
+    got = run({"url", "smb://ann:secret@srv/share/d/f.mov"});
+    EXPECT_EQ(0, got.code);
+    EXPECT_THAT(got.out, HasSubstr("password  ****\n"));
+    EXPECT_THAT(got.out, testing::Not(HasSubstr("secret")));
+    EXPECT_THAT(got.out, HasSubstr("windows   \\\\SRV\\share\\d\\f.mov\n"));
+    EXPECT_EQ(2, run({"url"}).code);
+}
+
+TEST_F(Tool, CodersStreamBothWays) {
+    std::string data;
+    for (int i = 0; i < 200000; ++i)
+        data += static_cast<char>(i * 7 + i / 256);
+    const std::string file = write("data.bin", data);
+    for (const char* coding : {"base64", "hex"}) {
+        SCOPED_TRACE(coding);
+        const result encoded = run({coding, "encode", file});
+        ASSERT_EQ(0, encoded.code) << encoded.err;
+        EXPECT_EQ('\n', encoded.out.back());
+        const result decoded = run({coding, "decode"}, encoded.out);
+        ASSERT_EQ(0, decoded.code) << decoded.err;
+        EXPECT_TRUE(decoded.out == data);
+    }
+    EXPECT_EQ("Zm9vYmFy\n", run({"base64", "encode"}, "foobar").out);
+    EXPECT_EQ("foobar", run({"base64", "decode"}, "Zm9v\nYmFy\n").out);
+    EXPECT_EQ("00ff\n", run({"hex", "encode"}, std::string("\0\xff", 2)).out);
+    const result odd = run({"hex", "decode"}, "abc");
+    EXPECT_EQ(2, odd.code);
+    EXPECT_THAT(odd.err, StartsWith("*** "));
+    EXPECT_EQ(2, run({"base64", "sideways"}).code);
+    const result missing = run({"hex", "encode", path("none")});
+    EXPECT_EQ(2, missing.code);
+    EXPECT_THAT(missing.err, HasSubstr(path("none")));
+}
+
+TEST_F(Tool, ScanListsStartCodeOffsets) {
+    std::string stream(10000, '\x55');
+    for (std::size_t at : {0u, 17u, 4096u, 9997u})
+        stream.replace(at, 3, std::string("\0\0\1", 3));
+    const std::string file = write("es.bin", stream);
+    EXPECT_EQ("0\n17\n4096\n9997\n", run({"scan", file}).out);
+    stream.replace(100, 4, std::string("\0\0\1\xb3", 4));
+    write("es.bin", stream);
+    EXPECT_EQ("100\n", run({"scan", file, "--code", "000001b3", "--bits", "32"}).out);
+    EXPECT_EQ(2, run({"scan", file, "--bits", "40"}).code);
+    EXPECT_EQ(2, run({"scan", file, "--code", "1ffffff"}).code);
+}
+
+TEST_F(Tool, RunRelaysOutputAndStatus) {
+    result got = run({"run", "--input", "hello\n", "--", "/bin/cat"});
+    EXPECT_EQ(0, got.code);
+    EXPECT_EQ("hello\n", got.out);
+    EXPECT_THAT(got.err, StartsWith("status 0\nreal "));
+    EXPECT_THAT(got.err, HasSubstr("\nuser "));
+    EXPECT_THAT(got.err, HasSubstr("\nsys "));
+    got = run({"run", "--", "/bin/sh", "-c", "exit 3"});
+    EXPECT_EQ(3, got.code);
+    got = run({"run", "--", path("no-such-program")});
+    EXPECT_EQ(1, got.code);
+    EXPECT_THAT(got.err, HasSubstr("Failed to start process"));
+}
+
+TEST_F(Tool, SysinfoSelftestAndDemo) {
+    result got = run({"sysinfo"});
+    EXPECT_EQ(0, got.code) << got.err;
+    for (const char* key : {"host ", "kernel ", "cpus ", "memory ", "user ", "home ", "tmp "}) {
+        EXPECT_THAT(got.out, HasSubstr(key));
+    }
+    got = run({"selftest"});
+    EXPECT_EQ(0, got.code) << got.out;
+    EXPECT_THAT(got.out, HasSubstr("XFAIL nucore/parseopt/parse14"));
+    EXPECT_THAT(got.out, HasSubstr(" passed, 0 failed\n2 expected failures\n"));
+    EXPECT_EQ(0, run({"selftest", "nubase/timecode"}).code);
+    EXPECT_EQ(1, run({"selftest", "nubase/none"}).code);
+
+    got = run({"demo"});
+    EXPECT_EQ(0, got.code) << got.err;
+    EXPECT_THAT(got.out, HasSubstr("road 1: call 'show timecode' ran on the main thread: start "
+                                   "timecode 01:00:00;00\n"));
+    EXPECT_THAT(got.out, HasSubstr("road 2: typed \"\\\\fileserver\\media\\Day 1\\clip 01.mov\""));
+}
+
+TEST_F(Tool, ManualPagesAndUsageErrors) {
+    result got = run({"--help"});
+    EXPECT_EQ(0, got.code);
+    for (const char* section : {"NAME", "DESCRIPTION", "OPTIONS", "SUMMARY"}) {
+        EXPECT_THAT(got.out, HasSubstr(std::string("\033[1m") + section + "\n")) << section;
+    }
+    EXPECT_THAT(got.out, HasSubstr("Exit status"));
+    got = run({"--help", "--html"});
+    EXPECT_THAT(got.out, HasSubstr("<h3>NAME</h3>"));
+    EXPECT_THAT(got.out, testing::Not(HasSubstr("\033[")));
+    got = run({"tc", "--help"});
+    EXPECT_EQ(0, got.code);
+    EXPECT_THAT(got.out, HasSubstr("--from-tmcd"));
+    got = run({"frobnicate"});
+    EXPECT_EQ(2, got.code);
+    EXPECT_EQ("*** no such command `frobnicate' (see 'nubase --help')\n", got.err);
+    EXPECT_EQ(2, run({}).code);
+}
+
+}  // namespace
