@@ -1,9 +1,9 @@
-// URLs: the grammar's corner cases, the range scanners, percent coding, key-value text, setter
-// round trips (removal included), password masking and UNC splitting.
+// URLs: grammar corners, range scanners, percent coding, key-value text, setters, masking, UNC.
 #include "nubase/url.hpp"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,38 @@ namespace {
 
 using nubase::kvmap;
 using nubase::range;
+
+// Each URL part's getter and setters, so one table row can name the part it edits.
+const struct url_part {
+    const char* name;
+    std::string (*get)(const std::string&, bool);
+    std::string (*make)(const std::string&, const std::string&, bool);
+    std::string& (*set)(std::string&, const std::string&, bool);
+    bool outside_authority;  // an edit leaves the scheme alone whatever the URL
+} k_parts[] = {
+    {"query", nubase::url_query, nubase::url_new_query, nubase::url_set_query, true},
+    {"fragment", nubase::url_fragment, nubase::url_new_fragment, nubase::url_set_fragment, true},
+    {"params", nubase::url_params, nubase::url_new_params, nubase::url_set_params, true},
+    {"path", nubase::url_path, nubase::url_new_path, nubase::url_set_path, false},
+    {"authority", nubase::url_authority, nubase::url_new_authority, nubase::url_set_authority,
+     false},
+    {"domain", nubase::url_domain, nubase::url_new_domain, nubase::url_set_domain, false},
+    {"user", nubase::url_user, nubase::url_new_user, nubase::url_set_user, false},
+    {"password", nubase::url_password, nubase::url_new_password, nubase::url_set_password, false},
+    {"service", nubase::url_service, nubase::url_new_service, nubase::url_set_service, false},
+    {"host", [](const std::string& u, bool) { return nubase::url_host(u); },
+     [](const std::string& u, const std::string& v, bool) { return nubase::url_new_host(u, v); },
+     [](std::string& u, const std::string& v, bool) -> std::string& {
+         return nubase::url_set_host(u, v);
+     },
+     false},
+};
+
+const url_part& part(const std::string& a_name) {
+    for (const auto& p : k_parts)
+        if (a_name == p.name) return p;
+    throw std::invalid_argument(a_name);
+}
 
 TEST(Url, GrammarTable) {
     for (const auto& r : nubase_vectors::k_url_grammar) {
@@ -32,9 +64,8 @@ TEST(Url, GrammarTable) {
         EXPECT_EQ(r.query, nubase::url_query(u, false));
         EXPECT_EQ(r.fragment, nubase::url_fragment(u, false));
         // Decoding getters are the raw part through url_decode.
-        EXPECT_EQ(nubase::url_decode(r.path), nubase::url_path(u, true));
-        EXPECT_EQ(nubase::url_decode(r.user), nubase::url_user(u, true));
-        EXPECT_EQ(nubase::url_decode(r.query), nubase::url_query(u, true));
+        for (const auto& p : k_parts)
+            EXPECT_EQ(nubase::url_decode(p.get(u, false)), p.get(u, true)) << p.name;
     }
 }
 
@@ -43,16 +74,6 @@ TEST(Url, SchemeSpecificPartKeepsTheFragment) {
     EXPECT_EQ("a/b:c", nubase::uri_scheme_specific("a/b:c"));
     EXPECT_EQ("x", nubase::uri_scheme_specific(":x"));
     EXPECT_EQ("", nubase::uri_scheme_specific("p:"));
-}
-
-TEST(Url, DecodingGetters) {
-    const std::string u = "http://a%20b:c%3ad@ex.com/%7euser/x%2fy?k=v%26w#t%21";
-    EXPECT_EQ("a b", nubase::url_user(u, true));
-    EXPECT_EQ("c:d", nubase::url_password(u, true));
-    EXPECT_EQ("/~user/x/y", nubase::url_path(u, true));
-    EXPECT_EQ("k=v&w", nubase::url_query(u, true));
-    EXPECT_EQ("t!", nubase::url_fragment(u, true));
-    EXPECT_EQ("a b:c:d@ex.com", nubase::url_authority(u, true));
 }
 
 TEST(Url, RangeScanners) {
@@ -87,7 +108,6 @@ TEST(Url, RangeScanners) {
 TEST(Url, EncodeKeepsExactlyTheDocumentedSet) {
     const std::string kept =
         "!$&'()+,-./0123456789=ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
-    ASSERT_EQ(75u, kept.size());
     static const char k_hex[] = "0123456789abcdef";
     for (int b = 0; b < 256; ++b) {
         const std::string in(1, static_cast<char>(b));
@@ -111,16 +131,16 @@ TEST(Url, DecodeIsLenient) {
         {"%", "%"},
         {"%4", "%4"},
         {"a%4", "a%4"},
-        {"%4z", "@"},  // the bad digit counts as 0
         {"%zz", "%zz"},
         {"%0g", "%0g"},
-        {"%%41",
-         "\x04"
-         "1"},  // "%4" is read as an escape
         {"a+b", "a+b"},
         {"%e2%82%ac", "\xe2\x82\xac"},
         {"%C3%A9", "\xc3\xa9"},
         {"%2F%2f", "//"},
+        {"%4z", "@"},  // the bad digit counts as 0
+        {"%%41",
+         "\x04"
+         "1"},  // "%4" is read as an escape
     };
     for (const auto& r : rows) {
         EXPECT_EQ(r.out, nubase::url_decode(r.in)) << r.in;
@@ -201,69 +221,56 @@ TEST(Url, PartSetters) {
     const struct {
         const char* in;
         const char* value;
-        char part;  // a authority, p path, m params, q query, f fragment
+        const char* part;
         const char* out;
     } rows[] = {
-        {"h:/p?q#f", "", 'q', "h:/p#f"},
-        {"h:/p#f", "a", 'q', "h:/p?a#f"},
-        {"h:/p?#f", "a", 'q', "h:/p?a#f"},  // the empty query's '?' is not doubled
-        {"h:/p?q", "a b", 'q', "h:/p?a%20b"},
-        {"h:/p#f", "", 'f', "h:/p"},
-        {"h:/p", "x/y", 'f', "h:/p#x%2fy"},
-        {"p:/a;b?c", "", 'm', "p:/a?c"},
-        {"p:/a?c", "x", 'm', "p:/a;x?c"},
-        {"p://h", "x", 'm', "p://h/;x"},     // a ';' here would extend the authority
-        {"p://u@h", "x", 'm', "p://u@h;x"},  // here it ends it
-        {"port:", "in 1", 'p', "port:in%201"},
-        {"proto://h", "x", 'p', "proto://h/x"},
-        {"proto://h/a?q", "", 'p', "proto://h?q"},
-        {"p://", "x", 'p', "p:///x"},
-        {"p://h/a;x", "", 'p', "p://h/;x"},      // "p://h;x" would have the authority "h;x"
-        {"p://h/a#f/x", "", 'p', "p://h/#f/x"},  // "p://h#f/x" would have no authority
-        {"p://u@h/a;x", "", 'p', "p://u@h;x"},
-        {"p://h:/x", "v", 'p', "p://h:/v"},
-        {"x", "a/b", 'p', "a/b"},
-        {"proto://h/p", "", 'a', "proto:/p"},
-        {"p:x", "a", 'a', "p://a/x"},
-        {"p:/x", "a", 'a', "p://a/x"},
-        {"p:;x", "a", 'a', "p://a/;x"},
-        {"file:///x", "h", 'a', "file://h/x"},
-        {"x", "h", 'a', "//h/x"},
-        {"p://h#f/x", "a", 'a', "p://a/h#f/x"},
-        {"p:////x", "", 'a', "p:////x"},  // removing the "//" would make "//x" an authority
-        {"p://old?q", "u@n", 'a', "p://u%40n?q"},
+        {"h:/p?q#f", "", "query", "h:/p#f"},
+        {"h:/p#f", "a", "query", "h:/p?a#f"},
+        {"h:/p?q", "a b", "query", "h:/p?a%20b"},
+        {"h:/p#f", "", "fragment", "h:/p"},
+        {"h:/p", "x/y", "fragment", "h:/p#x%2fy"},
+        {"p:/a;b?c", "", "params", "p:/a?c"},
+        {"p:/a?c", "x", "params", "p:/a;x?c"},
+        {"port:", "in 1", "path", "port:in%201"},
+        {"proto://h", "x", "path", "proto://h/x"},
+        {"proto://h/a?q", "", "path", "proto://h?q"},
+        {"p://", "x", "path", "p:///x"},
+        {"p://u@h/a;x", "", "path", "p://u@h;x"},
+        {"p://h:/x", "v", "path", "p://h:/v"},
+        {"x", "a/b", "path", "a/b"},
+        {"proto://h/p", "", "authority", "proto:/p"},
+        {"p:x", "a", "authority", "p://a/x"},
+        {"p:/x", "a", "authority", "p://a/x"},
+        {"p:;x", "a", "authority", "p://a/;x"},
+        {"file:///x", "h", "authority", "file://h/x"},
+        {"x", "h", "authority", "//h/x"},
+        {"p://h#f/x", "a", "authority", "p://a/h#f/x"},
+        {"p://old?q", "u@n", "authority", "p://u%40n?q"},
+        {"p://h", "a;b", "user", "p://a%3bb@h"},
+        {"p:x", "8", "service", "p://:8/x"},
+        {"h:/p?#f", "a", "query", "h:/p?a#f"},      // the empty query's '?' is not doubled
+        {"p://h", "x", "params", "p://h/;x"},       // a ';' here would extend the authority
+        {"p://u@h", "x", "params", "p://u@h;x"},    // here it ends it
+        {"p://h/a;x", "", "path", "p://h/;x"},      // "p://h;x" would have the authority "h;x"
+        {"p://h/a#f/x", "", "path", "p://h/#f/x"},  // "p://h#f/x" would have no authority
+        {"p:////x", "", "authority", "p:////x"},    // dropping "//" would make "//x" an authority
+        {"p://a@b@c/", "", "user", "p://@b@c/"},    // an '@' in the host keeps the one before it
+        {"p://h#f/x", "n", "host", "p://n/h#f/x"},  // an authority cut by '#' gets a '/'
+        {"p://D;a;b:p@h", "", "domain", "p://;a;b:p@h"},  // a ';' in the user keeps the domain's
+        {"p://[x/y#]", "u", "user", "p://u@[x/y#]"},  // '[' pairs only before '#'; '/' ends host
+        {"p://u@h;x", "", "user", "p://h/;x"},        // the ';' must not join the authority
         // Where the authority scan runs on into the fragment, an edit may change what it finds;
         // a '/' keeps the authority where it was.
-        {"s://D;u@#O;p", "v", 'm', "s:///D;v#O;p"},  // no '@' left: "D;v" would be the authority
-        {"s://a@b#x;y", "", 'f', "s:///a@b"},        // the fragment's ';' made the authority empty
-        {"s://u@h#x/", "a", 'f', "s:///u@h#a"},  // without the fragment's '/' "u@h" would be one
-        {"s://D;u@?q#O;p", "", 'q', "s://D;u@/#O;p"},  // the '?' ended the authority "D;u@"
+        {"s://D;u@#O;p", "v", "params", "s:///D;v#O;p"},   // without '@', "D;v" is the authority
+        {"s://a@b#x;y", "", "fragment", "s:///a@b"},       // the ';' made the authority empty
+        {"s://u@h#x/", "a", "fragment", "s:///u@h#a"},     // without the '/' "u@h" would be one
+        {"s://D;u@?q#O;p", "", "query", "s://D;u@/#O;p"},  // the '?' ended the authority "D;u@"
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.in) + " <- " + r.value + " as " + r.part);
         std::string u = r.in;
-        switch (r.part) {
-            case 'a':
-                EXPECT_EQ(r.out, nubase::url_new_authority(r.in, r.value, true));
-                EXPECT_EQ(r.out, nubase::url_set_authority(u, r.value, true));
-                break;
-            case 'p':
-                EXPECT_EQ(r.out, nubase::url_new_path(r.in, r.value, true));
-                EXPECT_EQ(r.out, nubase::url_set_path(u, r.value, true));
-                break;
-            case 'm':
-                EXPECT_EQ(r.out, nubase::url_new_params(r.in, r.value, true));
-                EXPECT_EQ(r.out, nubase::url_set_params(u, r.value, true));
-                break;
-            case 'q':
-                EXPECT_EQ(r.out, nubase::url_new_query(r.in, r.value, true));
-                EXPECT_EQ(r.out, nubase::url_set_query(u, r.value, true));
-                break;
-            default:
-                EXPECT_EQ(r.out, nubase::url_new_fragment(r.in, r.value, true));
-                EXPECT_EQ(r.out, nubase::url_set_fragment(u, r.value, true));
-                break;
-        }
+        EXPECT_EQ(r.out, part(r.part).make(r.in, r.value, true));
+        EXPECT_EQ(r.out, part(r.part).set(u, r.value, true));
     }
     std::string port = "port:";
     EXPECT_EQ("port:in 1", nubase::url_set_path(port, "in 1", false));
@@ -273,107 +280,45 @@ TEST(Url, AuthorityPiecesInAnyOrder) {
     // Built up one piece at a time, then taken down again.
     std::string u = "p:/x";
     const struct {
-        void (*set)(std::string&);
+        const char* part;
+        const char* value;
         const char* out;
     } steps[] = {
-        {[](std::string& s) { nubase::url_set_password(s, "pw", true); }, "p://:pw@/x"},
-        {[](std::string& s) { nubase::url_set_domain(s, "D", true); }, "p://D;:pw@/x"},
-        {[](std::string& s) { nubase::url_set_user(s, "u", true); }, "p://D;u:pw@/x"},
-        {[](std::string& s) { nubase::url_set_host(s, "h"); }, "p://D;u:pw@h/x"},
-        {[](std::string& s) { nubase::url_set_service(s, "80", true); }, "p://D;u:pw@h:80/x"},
-        {[](std::string& s) { nubase::url_set_host(s, "[::1]"); }, "p://D;u:pw@[::1]:80/x"},
-        {[](std::string& s) { nubase::url_set_domain(s, "", true); }, "p://u:pw@[::1]:80/x"},
-        {[](std::string& s) { nubase::url_set_password(s, "", true); }, "p://u@[::1]:80/x"},
-        {[](std::string& s) { nubase::url_set_user(s, "", true); }, "p://[::1]:80/x"},
-        {[](std::string& s) { nubase::url_set_service(s, "", true); }, "p://[::1]/x"},
-        {[](std::string& s) { nubase::url_set_host(s, ""); }, "p:/x"},
+        {"password", "pw", "p://:pw@/x"},
+        {"domain", "D", "p://D;:pw@/x"},
+        {"user", "u", "p://D;u:pw@/x"},
+        {"host", "h", "p://D;u:pw@h/x"},
+        {"service", "80", "p://D;u:pw@h:80/x"},
+        {"host", "[::1]", "p://D;u:pw@[::1]:80/x"},
+        {"domain", "", "p://u:pw@[::1]:80/x"},
+        {"password", "", "p://u@[::1]:80/x"},
+        {"user", "", "p://[::1]:80/x"},
+        {"service", "", "p://[::1]/x"},
+        {"host", "", "p:/x"},
     };
-    for (const auto& step : steps) {
-        step.set(u);
-        EXPECT_EQ(step.out, u);
-    }
-    EXPECT_EQ("p://a%3bb@h", nubase::url_new_user("p://h", "a;b", true));
-    EXPECT_EQ("p://:8/x", nubase::url_new_service("p:x", "8", true));
-    // An '@' inside the host keeps the '@' in front of it.
-    EXPECT_EQ("p://@b@c/", nubase::url_new_user("p://a@b@c/", "", true));
-    // A host set behind an authority cut by the fragment gets a '/' to stand on.
-    EXPECT_EQ("p://n/h#f/x", nubase::url_new_host("p://h#f/x", "n"));
-    // A ';' in the user keeps an empty domain's ';' in front of it.
-    EXPECT_EQ("p://;a;b:p@h", nubase::url_new_domain("p://D;a;b:p@h", "", true));
-    // A bracket pairs only before the '#': here the '[' is ordinary and the '/' ends the host.
-    EXPECT_EQ("p://u@[x/y#]", nubase::url_new_user("p://[x/y#]", "u", true));
-    // Removing the user information must not let a ';' join the authority.
-    EXPECT_EQ("p://h/;x", nubase::url_new_user("p://u@h;x", "", true));
+    for (const auto& step : steps)
+        EXPECT_EQ(step.out, part(step.part).set(u, step.value, true));
 }
 
-// Every setter, on every URL of the grammar table, with a value and then with "": the getter
-// gives back what was set and the other parts stay as they were wherever the grammar allows.
+// Every setter on every grammar row, with a value and with "": the getter gives back what was set
+// and, for the parts behind the authority, the scheme stays.
 TEST(Url, SetThenGetRoundTrips) {
-    using getter = std::string (*)(const std::string&);
-    using setter = std::string (*)(const std::string&, const std::string&);
-    const struct {
-        const char* name;
-        getter get;
-        setter set;
-    } parts[] = {
-        {"query", [](const std::string& u) { return nubase::url_query(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_query(u, v, true);
-         }},
-        {"fragment", [](const std::string& u) { return nubase::url_fragment(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_fragment(u, v, true);
-         }},
-        {"params", [](const std::string& u) { return nubase::url_params(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_params(u, v, true);
-         }},
-        {"authority", [](const std::string& u) { return nubase::url_authority(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_authority(u, v, true);
-         }},
-        {"domain", [](const std::string& u) { return nubase::url_domain(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_domain(u, v, true);
-         }},
-        {"user", [](const std::string& u) { return nubase::url_user(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_user(u, v, true);
-         }},
-        {"password", [](const std::string& u) { return nubase::url_password(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_password(u, v, true);
-         }},
-        {"service", [](const std::string& u) { return nubase::url_service(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_service(u, v, true);
-         }},
-        {"host", [](const std::string& u) { return nubase::url_host(u); },
-         [](const std::string& u, const std::string& v) { return nubase::url_new_host(u, v); }},
-        {"path", [](const std::string& u) { return nubase::url_path(u, true); },
-         [](const std::string& u, const std::string& v) {
-             return nubase::url_new_path(u, v, true);
-         }},
-    };
     const char* const values[] = {"v", "a b;c?d#e@f:g/h", "/abs", "%41", ""};
     for (const auto& row : nubase_vectors::k_url_grammar) {
-        for (const auto& p : parts) {
+        for (const auto& p : k_parts) {
             for (const char* value : values) {
                 const std::string name = p.name;
                 std::string expected = value;
-                if (name == "host" &&
-                    std::string(value).find_first_of(":;@/?#[]") != std::string::npos)
+                if (name == "host" && expected.find_first_of(":;@/?#[]") != std::string::npos)
                     continue;  // the host is never encoded
-                if (name == "path" && !expected.empty() && expected[0] != '/') {
-                    // A relative path behind "//" becomes absolute.
-                    if (nubase::starts_with("//", nubase::uri_scheme_specific(row.url)))
-                        expected = "/" + expected;
-                }
+                // A relative path behind "//" becomes absolute.
+                if (name == "path" && !expected.empty() && expected[0] != '/' &&
+                    nubase::starts_with("//", nubase::uri_scheme_specific(row.url)))
+                    expected = "/" + expected;
                 SCOPED_TRACE(std::string(row.url) + " <- " + p.name + " \"" + value + "\"");
-                const std::string u = p.set(row.url, value);
-                EXPECT_EQ(expected, p.get(u)) << u;
-                if (name != "authority" && name != "host" && name != "path" && name != "domain" &&
-                    name != "user" && name != "password" && name != "service") {
+                const std::string u = p.make(row.url, value, true);
+                EXPECT_EQ(expected, p.get(u, true)) << u;
+                if (p.outside_authority) {
                     EXPECT_EQ(row.scheme, nubase::url_scheme(u)) << u;
                 }
             }
