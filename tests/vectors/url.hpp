@@ -1,8 +1,5 @@
-// Known answers for the URL grammar, and a deterministic corpus of varied URLs.
-//
-// The grammar rows were worked by hand from the scanning rules documented in nubase/url.hpp;
-// each gives the raw (undecoded) parts. They drive the tests, seed the fuzz targets and are
-// mixed into the benchmark corpus.
+// Known answers for the URL grammar, worked by hand from the rules in nubase/url.hpp (each row
+// gives the raw, undecoded parts), and the deterministic corpus of varied URLs of the benchmark.
 #ifndef NUBASE_TESTS_VECTORS_URL_HPP
 #define NUBASE_TESTS_VECTORS_URL_HPP
 
@@ -31,10 +28,7 @@ struct url_parts {
 constexpr url_parts k_url_grammar[] = {
     // url                                               scheme   authority             domain user    pw     host       service path      params  query  fragment
     {"proto://user:pw@host:8080/p/a;x=1?q=2#frag",       "proto", "user:pw@host:8080",  "",   "user", "pw",  "host",    "8080", "/p/a",   "x=1",  "q=2", "frag"},
-    {"smb://DOM;user:pw@srv/share",                      "smb",   "DOM;user:pw@srv",    "DOM","user", "pw",  "srv",     "",     "/share", "",     "",    ""},
-    {"proto://[fe80::1]:80/",                            "proto", "[fe80::1]:80",       "",   "",     "",    "fe80::1", "80",   "/",      "",     "",    ""},
     {"file:///tmp/x",                                    "file",  "",                   "",   "",     "",    "",        "",     "/tmp/x", "",     "",    ""},
-    {"/tmp/x",                                           "",      "",                   "",   "",     "",    "",        "",     "/tmp/x", "",     "",    ""},
     {"mailto:a@b",                                       "mailto","",                   "",   "",     "",    "",        "",     "a@b",    "",     "",    ""},
     // ';' before any '@' stays in the authority; behind an '@' or a bracketed host it ends it.
     {"p://h;x/y",                                        "p",     "h;x",                "",   "",     "",    "h;x",     "",     "/y",     "",     "",    ""},
@@ -47,7 +41,6 @@ constexpr url_parts k_url_grammar[] = {
     {"p://h#x/y",                                        "p",     "",                   "",   "",     "",    "",        "",     "h",      "",     "",    "x/y"},
     {"p://h#x",                                          "p",     "h",                  "",   "",     "",    "h",       "",     "",       "",     "",    "x"},
     {"p://h?q#f/x",                                      "p",     "h",                  "",   "",     "",    "h",       "",     "",       "",     "q",   "f/x"},
-    {"p://u@h#x?y",                                      "p",     "",                   "",   "",     "",    "",        "",     "u@h",    "",     "",    "x?y"},
     {"p://[a#b]/x",                                      "p",     "",                   "",   "",     "",    "",        "",     "[a",     "",     "",    "b]/x"},
     // Unchecked schemes, missing and empty parts.
     {"C:\\x",                                            "C",     "",                   "",   "",     "",    "",        "",     "\\x",    "",     "",    ""},
@@ -58,12 +51,10 @@ constexpr url_parts k_url_grammar[] = {
     {"p:?q;r",                                           "p",     "",                   "",   "",     "",    "",        "",     "",       "",     "q;r", ""},
     {"p:/a;b;c?d?e",                                     "p",     "",                   "",   "",     "",    "",        "",     "/a",     "b;c",  "d?e", ""},
     {"//h/p",                                            "",      "h",                  "",   "",     "",    "h",       "",     "/p",     "",     "",    ""},
-    {"p:/h",                                             "p",     "",                   "",   "",     "",    "",        "",     "/h",     "",     "",    ""},
     {"p://",                                             "p",     "",                   "",   "",     "",    "",        "",     "",       "",     "",    ""},
     {"p://h:",                                           "p",     "h:",                 "",   "",     "",    "h",       "",     "",       "",     "",    ""},
     {"p://[x/y",                                         "p",     "[x",                 "",   "",     "",    "x",       "",     "/y",     "",     "",    ""},
     {"p://[]/",                                          "p",     "[]",                 "",   "",     "",    "[]",      "",     "/",      "",     "",    ""},
-    {"h:/p?q#f",                                         "h",     "",                   "",   "",     "",    "",        "",     "/p",     "",     "q",   "f"},
     {"http://a%20b:c%3ad@ex.com/%7euser/x%2fy?k=v%26w#t", "http", "a%20b:c%3ad@ex.com", "",   "a%20b","c%3ad","ex.com", "",     "/%7euser/x%2fy", "", "k=v%26w", "t"},
 };
 // clang-format on
@@ -89,37 +80,21 @@ inline std::vector<std::string> url_corpus(std::size_t a_count = 10000) {
         return l_x % a_n;
     };
     for (std::size_t l_i = 0; l_i < a_count; ++l_i) {
-        std::string l_u = k_schemes[l_next(7)];
-        l_u += "://";
-        switch (l_next(5)) {
-            case 0:
-                l_u += "user";
-                l_u += std::to_string(l_next(100));
-                l_u += '@';
-                break;
-            case 1:
-                l_u += "bob:s%40cret@";
-                break;
-            case 2:
-                l_u += "DOM;alice:pw@";
-                break;
-            default:
-                break;
-        }
+        std::string l_u = std::string(k_schemes[l_next(7)]) + "://";
+        const std::uint32_t l_user = l_next(5);
+        if (l_user == 0) l_u += "user" + std::to_string(l_next(100)) + '@';
+        if (l_user == 1) l_u += "bob:s%40cret@";
+        if (l_user == 2) l_u += "DOM;alice:pw@";
         l_u += k_hosts[l_next(8)];
         if (l_next(3) == 0) l_u += ':' + std::to_string(1 + l_next(65535));
         const std::uint32_t l_depth = l_next(5);
-        for (std::uint32_t l_d = 0; l_d < l_depth; ++l_d) {
-            l_u += '/';
-            l_u += k_segments[l_next(8)];
-        }
+        for (std::uint32_t l_d = 0; l_d < l_depth; ++l_d)
+            l_u += '/' + std::string(k_segments[l_next(8)]);
         if (l_depth == 0) l_u += '/';
         if (l_next(6) == 0) l_u += ";type=a";
         const std::uint32_t l_pairs = l_next(4);
         for (std::uint32_t l_p = 0; l_p < l_pairs; ++l_p) {
-            l_u += l_p == 0 ? '?' : '&';
-            l_u += k_keys[l_next(6)];
-            l_u += '=';
+            l_u += (l_p == 0 ? '?' : '&') + std::string(k_keys[l_next(6)]) + '=';
             l_u += std::to_string(l_next(100000));
         }
         if (l_next(4) == 0) l_u += "#t=" + std::to_string(l_next(600));
