@@ -370,10 +370,22 @@ TEST_F(Tool, UrlShowsPartsAndWindowsForms) {
     EXPECT_THAT(got.out, HasSubstr("native    /media/rel/a b.mov\n"));
     got = run({"url", "smb://ann:secret@srv/share/d/f.mov"});
     EXPECT_EQ(0, got.code);
-    EXPECT_THAT(got.out, HasSubstr("password  ****\n"));
+    EXPECT_THAT(got.out, HasSubstr("url       smb://ann:***@srv/share/d/f.mov\n"));
+    EXPECT_THAT(got.out, HasSubstr("password  ***\n"));
     EXPECT_THAT(got.out, testing::Not(HasSubstr("secret")));
     EXPECT_THAT(got.out, HasSubstr("windows   \\\\SRV\\share\\d\\f.mov\n"));
     EXPECT_EQ(2, run({"url"}).code);
+    // What the tool resolves around the library: a relative base from the working directory
+    // (the test folder), "~user", and refusals.
+    EXPECT_THAT(run({"url", "x", "--base", "rel"}).out, HasSubstr("native    " + dir + "/rel/x\n"));
+    const passwd* me = getpwuid(getuid());
+    EXPECT_THAT(run({"url", std::string("~") + me->pw_name + "/x"}).out,
+                HasSubstr("native    " + std::string(me->pw_dir) + "/x\n"));
+    for (const char* input : {"", "~no-such-user-here/x"}) {
+        got = run({"url", input});
+        EXPECT_EQ(2, got.code) << input;
+        expect_one_error_line(got.err);
+    }
 }
 
 TEST_F(Tool, CodersStreamBothWays) {
